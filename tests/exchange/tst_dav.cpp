@@ -50,6 +50,8 @@ private Q_SLOTS:
     void publish();
     void brokenServer_data();
     void brokenServer();
+    void commandLine_data();
+    void commandLine();
 
 private:
     // "name=SUMMARY|..." of every object in the calendar, sorted.
@@ -232,6 +234,55 @@ void TestDav::brokenServer() {
     QVERIFY(!client.waitForFinished());
     DavClient::setTransferTimeout(20000);
     QCOMPARE(client.errorText(), expected.arg(port));
+}
+
+void TestDav::commandLine_data() {
+    // The rows run in order on one data file; %1 is the port, %D a temporary folder.
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<int>("exitCode");
+    const QString book =
+        QStringLiteral("--import http://user:%1@127.0.0.1:%2/user/contacts/ --file %D/b.dat");
+    const QString calendar =
+        QStringLiteral("--export-ics http://user:geheim@127.0.0.1:%2/user/cli/ --file %D/b.dat");
+    QTest::newRow("address book") << book.arg("geheim") << "2 toegevoegd, 0 al aanwezig, 0 overgeslagen\n"
+                                  << "" << 0;
+    QTest::newRow("address book again")
+        << book.arg("geheim") << "0 toegevoegd, 2 al aanwezig, 0 overgeslagen\n"
+        << "" << 0;
+    QTest::newRow("wrong password") << book.arg("fout") << ""
+                                    << "Gebruikersnaam of wachtwoord onjuist voor 127.0.0.1:%2\n"
+                                    << 1;
+    QTest::newRow("publish") << calendar
+                             << "Agenda bijgewerkt: 2 nieuw, 0 gewijzigd, 0 ongewijzigd, 0 verwijderd\n"
+                             << "" << 0;
+    QTest::newRow("publish again") << calendar
+                                   << "Agenda bijgewerkt: 0 nieuw, 0 gewijzigd, 2 ongewijzigd, 0 verwijderd\n"
+                                   << "" << 0;
+}
+
+void TestDav::commandLine() {
+    if (!m_server)
+        QSKIP("radicale is not installed");
+    QFETCH(QString, arguments);
+    QFETCH(QString, out);
+    QFETCH(QString, errors);
+    QFETCH(int, exitCode);
+    const QString port = QString::number(m_server->port());
+    QProcess brolt;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", m_dir.path());
+    env.insert("XDG_CONFIG_HOME", m_dir.path());
+    env.insert("XDG_DATA_HOME", m_dir.path());
+    env.insert("XDG_RUNTIME_DIR", m_dir.path());
+    brolt.setProcessEnvironment(env);
+    brolt.start(QStringLiteral(BROLT_PROGRAM_DIR "/Brolt"),
+                arguments.replace("%2", port).replace("%D", m_dir.path()).split(QLatin1Char(' ')));
+    QVERIFY(brolt.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(brolt.readAllStandardError()), errors.replace("%2", port));
+    QCOMPARE(QString::fromUtf8(brolt.readAllStandardOutput()), out);
+    QCOMPARE(brolt.exitCode(), exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestDav)
