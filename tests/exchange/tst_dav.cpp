@@ -1,6 +1,9 @@
 #include "exchange/Dav.h"
 #include "exchange/Radicale.h"
 
+#include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -48,6 +51,8 @@ private Q_SLOTS:
     void fetchCards();
     void publish_data();
     void publish();
+    void sharesTheCalendar_data();
+    void sharesTheCalendar();
     void brokenServer_data();
     void brokenServer();
     void commandLine_data();
@@ -134,14 +139,15 @@ QString TestDav::calendarHolds(const QString& path) {
     if (m_server->request("PROPFIND", path, {}, {}, &listing, "1") != 207)
         return QStringLiteral("no calendar");
     QStringList objects;
-    for (const DavEntry& entry : ParseMultistatus(listing, m_server->url(path))) {
-        if (entry.collection)
+    for (const DavEntry& entry : ParseMultistatus(listing, m_server->url(path)).entries) {
+        if (entry.collection || entry.name.isEmpty())
             continue;
         QByteArray body;
-        m_server->request("GET", entry.path, {}, {}, &body);
+        m_server->request("GET", path + entry.name, {}, {}, &body);
         const int at = body.indexOf("SUMMARY:");
-        objects << entry.path.section(QLatin1Char('/'), -1) + QLatin1Char('=') +
-                       QString::fromUtf8(body.mid(at + 8, body.indexOf('\n', at) - at - 8).trimmed());
+        objects << entry.name + QLatin1Char('=') +
+                       QString::fromUtf8(body.mid(at + 8, body.indexOf('\n', at) - at - 8).trimmed()) +
+                       (body.contains("BEGIN:VALARM") ? QStringLiteral("+alarm") : QString());
     }
     objects.sort();
     return objects.join(QLatin1Char('|'));
@@ -149,26 +155,25 @@ QString TestDav::calendarHolds(const QString& path) {
 
 void TestDav::publish_data() {
     // The rows run in order against one calendar: each starts from what the one before left.
-    // An object named like ours but not in the state file is read (GET) to see whose it is. against one
-    // calendar: each starts from what the one before left.
     QTest::addColumn<QString>("events");
     QTest::addColumn<bool>("forget");  // the state file was lost
     QTest::addColumn<QString>("sent"); // requests by method
     QTest::addColumn<QString>("holds");
     const QString foreign = QStringLiteral("|vreemd.ics=Vreemd|vreemd2@brolt.ics=Vreemd");
     QTest::newRow("a new calendar") << "a=Anna,b=Bert,c=Cor" << false
-                                    << "PROPFIND 1 MKCALENDAR 1 PUT 3 DELETE 0 GET 0"
+                                    << "PROPFIND 1 REPORT 0 MKCALENDAR 1 PUT 3 DELETE 0"
                                     << "a@brolt.ics=Anna|b@brolt.ics=Bert|c@brolt.ics=Cor";
     QTest::newRow("nothing changed") << "a=Anna,b=Bert,c=Cor" << false
-                                     << "PROPFIND 1 MKCALENDAR 0 PUT 0 DELETE 0 GET 1"
+                                     << "PROPFIND 1 REPORT 1 MKCALENDAR 0 PUT 0 DELETE 0"
                                      << "a@brolt.ics=Anna|b@brolt.ics=Bert|c@brolt.ics=Cor" + foreign;
     QTest::newRow("one changed, one gone")
-        << "a=Anna Smit,b=Bert" << false << "PROPFIND 1 MKCALENDAR 0 PUT 1 DELETE 1 GET 1"
+        << "a=Anna Smit,b=Bert" << false << "PROPFIND 1 REPORT 1 MKCALENDAR 0 PUT 1 DELETE 1"
         << "a@brolt.ics=Anna Smit|b@brolt.ics=Bert" + foreign;
-    QTest::newRow("memory lost") << "a=Anna Smit" << true << "PROPFIND 1 MKCALENDAR 0 PUT 1 DELETE 1 GET 2"
+    // What the calendar holds already is not sent again, memory or not.
+    QTest::newRow("memory lost") << "a=Anna Smit" << true << "PROPFIND 1 REPORT 1 MKCALENDAR 0 PUT 0 DELETE 1"
                                  << "a@brolt.ics=Anna Smit" + foreign;
     QTest::newRow("nothing changed again")
-        << "a=Anna Smit" << false << "PROPFIND 1 MKCALENDAR 0 PUT 0 DELETE 0 GET 1"
+        << "a=Anna Smit" << false << "PROPFIND 1 REPORT 1 MKCALENDAR 0 PUT 0 DELETE 0"
         << "a@brolt.ics=Anna Smit" + foreign;
 }
 
@@ -188,13 +193,121 @@ void TestDav::publish() {
         eventsOf(events), {state});
     QVERIFY2(client.waitForFinished(), qPrintable(client.errorText()));
     QString counts;
-    for (const char* method : {"PROPFIND", "MKCALENDAR", "PUT", "DELETE", "GET"})
+    for (const char* method : {"PROPFIND", "REPORT", "MKCALENDAR", "PUT", "DELETE"})
         counts += QStringLiteral("%1 %2 ").arg(QLatin1String(method)).arg(client.sentCount(method));
     QCOMPARE(counts.trimmed(), sent);
     QCOMPARE(calendarHolds(QStringLiteral("/user/brolt/")), holds);
     // Events others made share the calendar from here on.
     m_server->request("PUT", "/user/brolt/vreemd.ics", foreignEvent("vreemd"), "text/calendar");
     m_server->request("PUT", "/user/brolt/vreemd2@brolt.ics", foreignEvent("vreemd2@brolt"), "text/calendar");
+}
+
+// One calendar, two installations of Brolt and a calendar program.  The rows
+// run in order; each starts from what the one before left.
+void TestDav::sharesTheCalendar_data() {
+    QTest::addColumn<QString>("who");    // whose state file: A or B
+    QTest::addColumn<QString>("before"); // what a calendar program does first
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("holds");
+    QTest::newRow("A publishes") << "A"
+                                 << ""
+                                 << "a=Anna,b=Bert"
+                                 << "2 nieuw, 0 gewijzigd, 0 ongewijzigd, 0 verwijderd"
+                                 << "a@brolt.ics=Anna|b@brolt.ics=Bert";
+    QTest::newRow("B publishes the same file: nothing is sent")
+        << "B"
+        << ""
+        << "a=Anna,b=Bert"
+        << "0 nieuw, 0 gewijzigd, 2 ongewijzigd, 0 verwijderd"
+        << "a@brolt.ics=Anna|b@brolt.ics=Bert";
+    QTest::newRow("and A again") << "A"
+                                 << ""
+                                 << "a=Anna,b=Bert"
+                                 << "0 nieuw, 0 gewijzigd, 2 ongewijzigd, 0 verwijderd"
+                                 << "a@brolt.ics=Anna|b@brolt.ics=Bert";
+    QTest::newRow("an alarm added in a calendar program stays")
+        << "A"
+        << "alarm b"
+        << "a=Anna,b=Bert"
+        << "0 nieuw, 0 gewijzigd, 2 ongewijzigd, 0 verwijderd"
+        << "a@brolt.ics=Anna|b@brolt.ics=Bert+alarm";
+    QTest::newRow("also for the other installation") << "B"
+                                                     << ""
+                                                     << "a=Anna,b=Bert"
+                                                     << "0 nieuw, 0 gewijzigd, 2 ongewijzigd, 0 verwijderd"
+                                                     << "a@brolt.ics=Anna|b@brolt.ics=Bert+alarm";
+    QTest::newRow("an event renamed in a calendar program stays until its record changes")
+        << "A"
+        << "rename b"
+        << "a=Anna,b=Bert"
+        << "0 nieuw, 0 gewijzigd, 2 ongewijzigd, 0 verwijderd"
+        << "a@brolt.ics=Anna|b@brolt.ics=Bert (bewerkt)+alarm";
+    QTest::newRow("the record changed: sent") << "A"
+                                              << ""
+                                              << "a=Anna,b=Bert Bakker"
+                                              << "0 nieuw, 1 gewijzigd, 1 ongewijzigd, 0 verwijderd"
+                                              << "a@brolt.ics=Anna|b@brolt.ics=Bert Bakker";
+    QTest::newRow("the other installation finds it sent already")
+        << "B"
+        << ""
+        << "a=Anna,b=Bert Bakker"
+        << "0 nieuw, 0 gewijzigd, 2 ongewijzigd, 0 verwijderd"
+        << "a@brolt.ics=Anna|b@brolt.ics=Bert Bakker";
+    QTest::newRow("our event imported by a calendar program under its own name is ours")
+        << "A"
+        << "import a"
+        << "a=Anna,b=Bert Bakker"
+        << "0 nieuw, 0 gewijzigd, 2 ongewijzigd, 0 verwijderd"
+        << "b@brolt.ics=Bert Bakker|import-a.ics=Anna";
+    QTest::newRow("it is changed where it lies") << "A"
+                                                 << ""
+                                                 << "a=Anna Smit,b=Bert Bakker"
+                                                 << "0 nieuw, 1 gewijzigd, 1 ongewijzigd, 0 verwijderd"
+                                                 << "b@brolt.ics=Bert Bakker|import-a.ics=Anna Smit";
+    QTest::newRow("and deleted where it lies when its record is gone")
+        << "A"
+        << ""
+        << "b=Bert Bakker"
+        << "0 nieuw, 0 gewijzigd, 1 ongewijzigd, 1 verwijderd"
+        << "b@brolt.ics=Bert Bakker";
+}
+
+void TestDav::sharesTheCalendar() {
+    if (!m_server)
+        QSKIP("radicale is not installed");
+    QFETCH(QString, who);
+    QFETCH(QString, before);
+    QFETCH(QString, events);
+    QFETCH(QString, result);
+    QFETCH(QString, holds);
+    const QString folder = QStringLiteral("/user/gedeeld/");
+    const QString name = before.section(u' ', 1) + QStringLiteral("@brolt.ics");
+    QByteArray body;
+    if (!before.isEmpty())
+        QCOMPARE(m_server->request("GET", folder + name, {}, {}, &body), 200);
+    // A calendar program stamps what it writes.
+    body = QString::fromUtf8(body)
+               .replace(QRegularExpression("DTSTAMP:[^\r\n]*"), "DTSTAMP:20300101T000000Z")
+               .toUtf8();
+    if (before.startsWith(u"alarm")) {
+        body.replace("END:VEVENT", "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Bert\r\n"
+                                   "END:VALARM\r\nEND:VEVENT");
+        QCOMPARE(m_server->request("PUT", folder + name, body, "text/calendar"), 201);
+    } else if (before.startsWith(u"rename")) {
+        body.replace("SUMMARY:Bert", "SUMMARY:Bert (bewerkt)");
+        QCOMPARE(m_server->request("PUT", folder + name, body, "text/calendar"), 201);
+    } else if (before.startsWith(u"import")) {
+        QCOMPARE(m_server->request("DELETE", folder + name), 200);
+        body.replace("PRODID:-//Brolt//NL", "PRODID:-//Agendaprogramma//NL");
+        QCOMPARE(m_server->request("PUT", folder + "import-a.ics", body, "text/calendar"), 201);
+    }
+    DavClient client;
+    client.publish(m_server->url(folder, QStringLiteral("user"), QStringLiteral("geheim")), eventsOf(events),
+                   {m_dir.filePath(who + QStringLiteral(".json"))});
+    QVERIFY2(client.waitForFinished(), qPrintable(client.errorText()));
+    QCOMPARE(PublishLine(client.counts()), result);
+    QCOMPARE(calendarHolds(folder), holds);
 }
 
 void TestDav::brokenServer_data() {
@@ -231,44 +344,123 @@ void TestDav::brokenServer() {
         server.close();
         scheme = QStringLiteral("http");
     }
-    DavClient::setTransferTimeout(300);
+    DavClient::setLimits({300});
     DavClient client;
     client.fetchCards(QUrl(QStringLiteral("%1://127.0.0.1:%2/boek/").arg(scheme).arg(port)));
     QVERIFY(!client.waitForFinished());
-    DavClient::setTransferTimeout(20000);
+    DavClient::setLimits({});
     QCOMPARE(client.errorText(), expected.arg(port));
 }
 
+// Passwords off the command line, and never in a message, whatever the address's form.
 void TestDav::commandLine_data() {
-    // The rows run in order on one data file; %1 is the port, %D a temporary folder.
+    // The rows run in order on one data file; %2 is the port, %D a temporary folder.
     QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("password"); // BROLT_DAV_PASSWORD; "-": not set; "tty:X": typed at a prompt
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("errors");
     QTest::addColumn<int>("exitCode");
-    const QString book =
-        QStringLiteral("--import http://user:%1@127.0.0.1:%2/user/contacts/ --file %D/b.dat");
-    const QString calendar =
-        QStringLiteral("--export-ics http://user:geheim@127.0.0.1:%2/user/cli/ --file %D/b.dat");
-    QTest::newRow("address book") << book.arg("geheim") << "2 toegevoegd, 0 al aanwezig, 0 overgeslagen\n"
-                                  << "" << 0;
-    QTest::newRow("address book again")
-        << book.arg("geheim") << "0 toegevoegd, 2 al aanwezig, 0 overgeslagen\n"
+    const QString book = QStringLiteral("127.0.0.1:%2/user/contacts/ --file %D/b.dat");
+    const QString calendar = QStringLiteral("127.0.0.1:%2/user/cli/ --file %D/b.dat");
+    const QString warning = QStringLiteral(
+        "Let op: een wachtwoord in het adres kan elke gebruiker van deze computer zien (ps) en het "
+        "blijft in de geschiedenis van de shell; gebruik liever BROLT_DAV_PASSWORD.\n");
+    const QString refused = QStringLiteral("Gebruikersnaam of wachtwoord onjuist voor 127.0.0.1:%2\n");
+    QTest::newRow("from the environment") << "--import http://" + book + " --user user"
+                                          << "geheim"
+                                          << "2 toegevoegd, 0 al aanwezig, 0 overgeslagen\n"
+                                          << "" << 0;
+    QTest::newRow("the user from a dav:// address") << "--import dav://user@" + book << "geheim"
+                                                    << "0 toegevoegd, 2 al aanwezig, 0 overgeslagen\n"
+                                                    << "" << 0;
+    QTest::newRow("--user wins over the address") << "--import http://niemand@" + book + " --user user"
+                                                  << "geheim"
+                                                  << "0 toegevoegd, 2 al aanwezig, 0 overgeslagen\n"
+                                                  << "" << 0;
+    QTest::newRow("in the address: still works, with a warning")
+        << "--import http://user:geheim@" + book << "-"
+        << "0 toegevoegd, 2 al aanwezig, 0 overgeslagen\n"
+        << warning << 0;
+    QTest::newRow("wrong password") << "--import http://user@" + book << "fout"
+                                    << "" << refused << 1;
+    QTest::newRow("none anywhere, no terminal to ask it") << "--import http://" + book + " --user user"
+                                                          << "-"
+                                                          << "" << refused << 1;
+    QTest::newRow("asked at the terminal, not shown")
+        << "--import http://" + book + " --user user"
+        << "tty:geheim"
+        << "Wachtwoord van user voor 127.0.0.1: \r\n0 toegevoegd, 2 al aanwezig, 0 overgeslagen\r\n"
         << "" << 0;
-    QTest::newRow("wrong password") << book.arg("fout") << ""
-                                    << "Gebruikersnaam of wachtwoord onjuist voor 127.0.0.1:%2\n"
-                                    << 1;
-    QTest::newRow("publish") << calendar
+    QTest::newRow("publish") << "--export-ics http://user@" + calendar << "geheim"
                              << "Agenda bijgewerkt: 2 nieuw, 0 gewijzigd, 0 ongewijzigd, 0 verwijderd\n"
                              << "" << 0;
-    QTest::newRow("publish again") << calendar
+    QTest::newRow("publish again") << "--export-ics http://" + calendar + " --user user"
+                                   << "geheim"
                                    << "Agenda bijgewerkt: 0 nieuw, 0 gewijzigd, 2 ongewijzigd, 0 verwijderd\n"
                                    << "" << 0;
+    QTest::newRow("webcal:// is https, its password never shown")
+        << "--export-ics webcal://user:secret@" + calendar << "-"
+        << "" << warning + "Geen veilige verbinding met 127.0.0.1:%2: het certificaat wordt niet vertrouwd\n"
+        << 1;
+    QTest::newRow("an unknown form, refused without its password")
+        << "--export-ics ftp://user:secret@" + calendar << "-"
+        << ""
+        << "Het adres ftp://127.0.0.1:%2/user/cli/ wordt niet begrepen; Brolt leest http://, https://, "
+           "webcal://, webcals://, caldav://, carddav://, dav:// en davs://.\n"
+        << 1;
+    QTest::newRow("a password with @ typed raw") << "--import http://user:sec@ret@" + book << "-"
+                                                 << ""
+                                                 << "Het adres http://127.0.0.1:%2/user/contacts/ kan niet "
+                                                    "worden gelezen. Staat er een wachtwoord in met "
+                                                    "@, /, ? of #? Laat het wachtwoord dan weg uit het "
+                                                    "adres: Brolt neemt het uit BROLT_DAV_PASSWORD, uit "
+                                                    "de sleutelbos of vraagt erom.\n"
+                                                 << 1;
 }
+
+namespace {
+// Runs a program on a new terminal, answers its first prompt with `answer`,
+// and gives back all the terminal showed.
+const char* const onTerminal = R"(
+import os, pty, sys
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[2], sys.argv[2:])
+seen = b''
+answered = False
+while True:
+    try:
+        chunk = os.read(fd, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    seen += chunk
+    if not answered and seen.endswith(b': '):
+        os.write(fd, sys.argv[1].encode() + b'\n')
+        answered = True
+sys.stdout.buffer.write(seen)
+sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))
+)";
+
+// Processes that carry `marker` in their environment: children left behind.
+QStringList processesWith(const QByteArray& marker) {
+    QStringList found;
+    for (const QString& pid :
+         QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().contains(marker))
+            found << pid;
+    }
+    return found;
+}
+} // namespace
 
 void TestDav::commandLine() {
     if (!m_server)
         QSKIP("radicale is not installed");
     QFETCH(QString, arguments);
+    QFETCH(QString, password);
     QFETCH(QString, out);
     QFETCH(QString, errors);
     QFETCH(int, exitCode);
@@ -279,13 +471,33 @@ void TestDav::commandLine() {
     env.insert("XDG_CONFIG_HOME", m_dir.path());
     env.insert("XDG_DATA_HOME", m_dir.path());
     env.insert("XDG_RUNTIME_DIR", m_dir.path());
+    // A display but no session bus: no secret store is asked, and no bus is
+    // started for it that would outlive the program.
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    env.insert("DISPLAY", ":97");
+    const QString run = QString::number(QRandomGenerator::global()->generate64());
+    env.insert("BROLT_TEST_RUN", run);
+    const QByteArray marker = "BROLT_TEST_RUN=" + run.toLatin1();
+    env.remove("BROLT_DAV_PASSWORD");
+    // Under the sanitizers a suppressed leak of a system library would
+    // otherwise add its report to the standard error compared below.
+    if (env.contains("LSAN_OPTIONS"))
+        env.insert("LSAN_OPTIONS", env.value("LSAN_OPTIONS") + ":print_suppressions=0");
+    if (password != QLatin1String("-") && !password.startsWith(QLatin1String("tty:")))
+        env.insert("BROLT_DAV_PASSWORD", password);
     brolt.setProcessEnvironment(env);
-    brolt.start(QStringLiteral(BROLT_PROGRAM_DIR "/Brolt"),
-                arguments.replace("%2", port).replace("%D", m_dir.path()).split(QLatin1Char(' ')));
+    const QStringList args =
+        arguments.replace("%2", port).replace("%D", m_dir.path()).split(QLatin1Char(' '));
+    if (password.startsWith(QLatin1String("tty:")))
+        brolt.start("/usr/bin/python3",
+                    QStringList{"-c", onTerminal, password.mid(4), BROLT_PROGRAM_DIR "/Brolt"} + args);
+    else
+        brolt.start(QStringLiteral(BROLT_PROGRAM_DIR "/Brolt"), args);
     QVERIFY(brolt.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(brolt.readAllStandardError()), errors.replace("%2", port));
     QCOMPARE(QString::fromUtf8(brolt.readAllStandardOutput()), out);
     QCOMPARE(brolt.exitCode(), exitCode);
+    QCOMPARE(processesWith(marker), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestDav)
