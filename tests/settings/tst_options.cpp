@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
@@ -36,6 +38,14 @@ template <typename T> T* child(QWidget* parent, const QString& name) {
 const QByteArray sample = "2000-05-12;Anna;Geboorte;anna.jpg;\r\n"
                           "1990-01-02;Bert;Feest;;\r\n"
                           "3000-12-24;Kerst;Te doen;;\r\n";
+
+// Where a window stored at left, top shows: there, unless it is wider than
+// what the screen leaves right of `left` (the options are wider than the
+// test's 800-pixel screen), when it moves to the screen's left edge.
+QPoint storedPlace(const QWidget& window, int left, int top) {
+    const QRect area = window.screen()->availableGeometry();
+    return {window.frameGeometry().width() <= area.right() + 1 - left ? left : area.left(), top};
+}
 
 int savedNotes(const FakeUi& ui) {
     int n = 0;
@@ -81,6 +91,9 @@ private Q_SLOTS:
     void dataFolderBrowse();
     void browseForMissingDataFile();
     void hooksAndPlacement();
+    void addressBookAndCalendar_data();
+    void addressBookAndCalendar();
+    void addressBookAndCalendarByKeyboard();
 
 private:
     // A data file with `content` in `folder`, read into `data` as the main window would.
@@ -131,7 +144,7 @@ void TestOptions::firstStartDefaults() {
     QVERIFY(child<QCheckBox>(&form, "CheckCopy")->isChecked());
     QVERIFY(child<QRadioButton>(&form, "RadioDatum_0")->isChecked());
     QVERIFY(child<QRadioButton>(&form, "RadioSorteer_0")->isChecked());
-    QCOMPARE(form.pos(), QPoint(100, 100));
+    QCOMPARE(form.pos(), storedPlace(form, 100, 100));
     QCOMPARE(Store::readText(Keys::PadVoorMelodie), QStringLiteral("Happy Birthday Klarvo Style.mp3"));
 
     const WorkingSettings& w = Working();
@@ -843,7 +856,7 @@ void TestOptions::hooksAndPlacement() {
     QRect updateCaller;
     {
         TOptionsForm form(table, data, &mainWindow);
-        QCOMPARE(form.pos(), QPoint(160, 140));
+        QCOMPARE(form.pos(), storedPlace(form, 160, 140));
         QCOMPARE(mainWindow.pos(), QPoint(10, 20)); // kept on the screen
         form.hooks.applied = [&] { ++applied; };
         form.hooks.showLogViewer = [&] { ++logViewer; };
@@ -858,6 +871,148 @@ void TestOptions::hooksAndPlacement() {
     QCOMPARE(logViewer, 1);
     QCOMPARE(Store::readInteger(QStringLiteral("OptionsTop"), 0), 30);
     QCOMPARE(Store::readInteger(QStringLiteral("OptionsLeft"), 0), 100);
+}
+
+// The group "Adresboek en agenda": the accounts it shares with the exchange
+// dialogs, the days of the calendar's alarm, the morning box, "Nu bijwerken".
+void TestOptions::addressBookAndCalendar_data() {
+    // "store:KEY=VALUE" before the window is made, "dialog:KEY=VALUE" (an
+    // exchange dialog) after it; "type:FIELD=TEXT", "box", "leave" (the days'
+    // field), "show", "OK", "Annuleren", "Nu bijwerken".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("fields"); // the book's address, its user, the calendar's, its user, days, box
+    QTest::addColumn<QString>("stored"); // the same in the store afterwards
+    QTest::addColumn<int>("working");    // days in use
+    QTest::addColumn<QString>("said");   // notes and messages
+    const QString book =
+        QStringLiteral("https://cloud.example.nl/remote.php/dav/addressbooks/users/anna/contacts/");
+    const QString calendar = QStringLiteral("https://cloud.example.nl/remote.php/dav/calendars/anna/brolt/");
+    const QStringList accounts{"store:Adresboek Adres=" + book,  "store:Adresboek Gebruiker=anna",
+                               "store:Agenda Adres=" + calendar, "store:Agenda Gebruiker=anna",
+                               "store:Agenda Vooraf=3",          "store:Uitwisselen Aan=1"};
+    const QString kept = book + "|anna|" + calendar + "|anna|3|1";
+    QTest::newRow("a first start: empty, 7 days, the box off") << QStringList() << "||||7|0"
+                                                               << "||||7|0" << 7 << "";
+    QTest::newRow("the stored accounts fill the group") << accounts << kept << kept << 3 << "";
+    QTest::newRow("OK keeps the group, never a password typed into an address")
+        << QStringList{"type:AdresboekEdit=https://anna:geheim@cloud.example.nl/dav/", "box", "OK"}
+        << "https://cloud.example.nl/dav/|anna|||7|1"
+        << "https://cloud.example.nl/dav/|anna|||7|1" << 7 << "";
+    QTest::newRow("a user typed stays the user")
+        << QStringList{"type:AgendaEdit=https://anna:geheim@cloud.example.nl/dav/",
+                       "type:AgendaGebruikerEdit=bob", "OK"}
+        << "||https://cloud.example.nl/dav/|bob|7|0"
+        << "||https://cloud.example.nl/dav/|bob|7|0" << 7 << "";
+    QTest::newRow("Annuleren brings back what is stored")
+        << accounts + QStringList{"type:AdresboekEdit=https://elders.example.nl/", "type:AgendaVoorafEdit=9",
+                                  "box", "Annuleren"}
+        << kept << kept << 3 << "";
+    QTest::newRow("0 days is the day itself only")
+        << QStringList{"type:AgendaVoorafEdit=0", "leave", "OK"} << "||||0|0"
+        << "||||0|0" << 0 << "";
+    QTest::newRow("60 days is taken") << QStringList{"type:AgendaVoorafEdit=6 0", "leave", "OK"} << "||||60|0"
+                                      << "||||60|0" << 60 << "";
+    QTest::newRow("61 days: the range note, and 60 in use")
+        << QStringList{"type:AgendaVoorafEdit=61", "leave", "OK"} << "||||60|0"
+        << "||||60|0" << 60 << "61 is buiten het toegestane |bereik van 0..60 dagen";
+    QTest::newRow("a stored 99 is 60 in use") << QStringList{"store:Agenda Vooraf=99"} << "||||60|0"
+                                              << "||||99|0" << 60 << "";
+    QTest::newRow("an address a dialog stored since shows at the next opening, what is typed stays")
+        << accounts + QStringList{"type:AdresboekGebruikerEdit=bob",
+                                  "dialog:Adresboek Adres=https://nieuw.example.nl/", "show"}
+        << "https://nieuw.example.nl/|bob|" + calendar + "|anna|3|1"
+        << "https://nieuw.example.nl/|anna|" + calendar + "|anna|3|1" << 3 << "";
+    QTest::newRow("Nu bijwerken keeps the accounts and the days first, then says the result")
+        << QStringList{"type:AdresboekEdit=https://anna:geheim@cloud.example.nl/dav/",
+                       "type:AgendaVoorafEdit=2", "box", "Nu bijwerken"}
+        << "https://cloud.example.nl/dav/|anna|||2|1"
+        << "https://cloud.example.nl/dav/|anna|||2|0" << 2 << "bijgewerkt: https://cloud.example.nl/dav/ 2";
+}
+
+void TestOptions::addressBookAndCalendar() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, fields);
+    QFETCH(QString, stored);
+    QFETCH(int, working);
+    QFETCH(QString, said);
+    auto keyAndValue = [](const QString& step) {
+        return std::pair(step.section(u':', 1).section(u'=', 0, 0), step.section(u'=', 1));
+    };
+    for (const QString& step : steps.filter(QRegularExpression("^store:"))) {
+        const auto [key, value] = keyAndValue(step);
+        Store::writeText(key, value);
+    }
+    FakeUi ui;
+    RecordTable table;
+    DataFile data(table);
+    TOptionsForm form(table, data);
+    form.hooks.exchangeNow = [](const QRect&) {
+        return "bijgewerkt: " + Store::readText(Keys::AdresboekAdres) + u' ' +
+               Store::readText(Keys::AgendaVooraf);
+    };
+    for (const QString& step : steps) {
+        const auto [name, value] = keyAndValue(step);
+        if (step.startsWith("type:"))
+            child<QLineEdit>(&form, name)->setText(value);
+        else if (step.startsWith("dialog:"))
+            Store::writeText(name, value);
+        else if (step == "box")
+            child<QCheckBox>(&form, "CheckUitwisselen")->click();
+        else if (step == "leave")
+            form.AgendaVoorafEditExit();
+        else if (step == "show") {
+            form.show();
+            form.hide();
+        } else if (step == "OK")
+            form.BtnOKClick();
+        else if (step == "Annuleren")
+            form.BtnCancelClick();
+        else if (step == "Nu bijwerken")
+            QTest::mouseClick(child<TClrBtn>(&form, "BtnUitwisselen"), Qt::LeftButton);
+    }
+    QStringList shown, inStore;
+    for (const char* field :
+         {"AdresboekEdit", "AdresboekGebruikerEdit", "AgendaEdit", "AgendaGebruikerEdit", "AgendaVoorafEdit"})
+        shown << child<QLineEdit>(&form, field)->text();
+    shown << QString::number(child<QCheckBox>(&form, "CheckUitwisselen")->isChecked());
+    for (const StoreKey& key : {Keys::AdresboekAdres, Keys::AdresboekGebruiker, Keys::AgendaAdres,
+                                Keys::AgendaGebruiker, Keys::AgendaVooraf, Keys::UitwisselenAan})
+        inStore << Store::readText(key);
+    QCOMPARE(shown.join(u'|'), fields);
+    QCOMPARE(inStore.join(u'|'), stored);
+    QCOMPARE(Working().agendaVooraf, working);
+    QStringList lines = ui.messages;
+    for (const FakeUi::Note& note : ui.notes)
+        lines << note.first + u'|' + note.second;
+    QCOMPARE(lines.join(u'\n'), said);
+    LoadWorkingSettings(); // the same days without the window
+    QCOMPARE(Working().agendaVooraf, qBound(0, Store::readInteger(Keys::AgendaVooraf), 60));
+}
+
+// Tab runs through the group after the right column and before OK; every
+// field is called after its own label, the button has its Alt letter.
+void TestOptions::addressBookAndCalendarByKeyboard() {
+    FakeUi ui;
+    RecordTable table;
+    DataFile data(table);
+    TOptionsForm form(table, data);
+    QStringList reached;
+    QWidget* w = child<QWidget>(&form, "CheckMeldingen");
+    while (reached.size() < 9) {
+        w = w->nextInFocusChain();
+        if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            reached << w->objectName();
+    }
+    QCOMPARE(reached,
+             QStringList({"AdresboekEdit", "AdresboekGebruikerEdit", "AgendaEdit", "AgendaGebruikerEdit",
+                          "AgendaVoorafEdit", "CheckUitwisselen", "BtnUitwisselen", "BtnOK", "BtnCancel"}));
+    QStringList names;
+    for (const QString& field : reached.mid(0, 5))
+        names << child<QLineEdit>(&form, field)->accessibleName();
+    QCOMPARE(names, QStringList({"Adres van het adresboek (CardDAV):", "Gebruiker van het adresboek:",
+                                 "Adres van de agenda (CalDAV):", "Gebruiker van de agenda:",
+                                 "Aantal dagen Vooraf in de agenda"}));
+    QCOMPARE(child<TClrBtn>(&form, "BtnUitwisselen")->text(), QStringLiteral("Nu bij&werken"));
 }
 
 QTEST_MAIN(TestOptions)
